@@ -1,0 +1,2 @@
+// main.cpp: placeholder until the command-line host lands.
+int main() { return 0; }
