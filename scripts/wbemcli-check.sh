@@ -11,24 +11,34 @@ zubcim="$build/bin/zubcim"
 command -v wbemcli >/dev/null || { echo "wbemcli-check: wbemcli is not installed (sblim-wbemcli)" >&2; exit 1; }
 
 work=$(mktemp -d)
-server=""
+servers=()
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# start NAME ARGS...: zubcim serve on a free loopback port; sets $server and $port.
+start() {
+  local name=$1
+  shift
+  "$zubcim" serve --listen 127.0.0.1:0 "$@" >"$work/$name.out" 2>"$work/$name.log" &
+  server=$!
+  servers+=("$server")
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's|.*https\{0,1\}://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/$name.out")
+    [ -n "$port" ] && return 0
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wbemcli-check: the server did not start:" >&2
+  cat "$work/$name.log" >&2
+  exit 1
+}
+
 echo 's3cret' | "$zubcim" passwd --auth-file "$work/users" zubadmin
-"$zubcim" serve --listen 127.0.0.1:0 --auth-file "$work/users" >"$work/out" 2>"$work/log" &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/out")
-  [ -n "$port" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "wbemcli-check: the server did not start:" >&2; cat "$work/log" >&2; exit 1; }
+start http --auth-file "$work/users"
 
 url="http://zubadmin:s3cret@127.0.0.1:$port"
 ns="$url/root/corvo_zub"
@@ -99,10 +109,21 @@ refused "malformed request"    'HTTP response code said error' -- wbemcli gi "$n
 check "sim: disk 110 fails"    1 '"ok": ?true' -- "$zubcim" sim --server "$url" '{"op": "set_disk", "disk": 110, "state": 3}'
 check "gi failed disk"         1 'DiskState=3' -- wbemcli gi "$(disk 110)" DiskState
 
-kill "$server"
-wait "$server" || { echo "FAIL the server did not stop cleanly on SIGTERM"; failed=$((failed + 1)); }
-server=""
-grep -q 'EnumerateInstances ZUB_StorageExtentDisk http=200 cim=0' "$work/log" ||
+# HTTPS, with a certificate made here.
+if openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \
+     -subj /CN=127.0.0.1 2>/dev/null; then
+  start https --cert "$work/cert.pem" --key "$work/key.pem"
+  check "https ein systems"    2 'Name="AHCI SATA Controller"$' -- wbemcli -noverify ein "https://127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
+else
+  echo "FAIL no certificate could be made (openssl)"; failed=$((failed + 1))
+fi
+
+for pid in "${servers[@]}"; do
+  kill "$pid"
+  wait "$pid" || { echo "FAIL a server did not stop cleanly on SIGTERM"; failed=$((failed + 1)); }
+done
+servers=()
+grep -q 'EnumerateInstances ZUB_StorageExtentDisk http=200 cim=0' "$work/http.log" ||
   { echo "FAIL no request log line"; failed=$((failed + 1)); }
 echo "wbemcli: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
