@@ -195,13 +195,16 @@ std::function<std::optional<int>(const HostOptions&)> AddWbemCommands(CLI::App& 
   serve->footer(
       "A first session:\n"
       "  zubcim serve &                      # http://127.0.0.1:5988, the built-in simulated RAID stack\n"
-      "  wbemcli ei 'http://127.0.0.1:5988/root/corvo_zub:ZUB_StorageExtentDisk'\n"
+      "  wbemcli ein 'http://127.0.0.1:5988/root/corvo_zub:ZUB_ComputerSystem'\n"
+      "  127.0.0.1:5988/root/corvo_zub:ZUB_ComputerSystem.CreationClassName=\"Corvo_ZUBe3.0\",Name=\"AHCI SATA Controller\"\n"
+      "  127.0.0.1:5988/root/corvo_zub:ZUB_ComputerSystem.CreationClassName=\"Corvo_ZUBe3.0\",Name=\"DOX SAS Controller\"\n"
+      "  wbemcli ei 'http://127.0.0.1:5988/root/corvo_zub:ZUB_StorageExtentDisk'   # the eight disks\n"
       "With passwords:\n"
       "  echo s3cret | zubcim passwd --auth-file users admin\n"
       "  zubcim serve --auth-file users &\n"
       "  wbemcli ein 'http://admin:s3cret@127.0.0.1:5988/root/corvo_zub:ZUB_ComputerSystem'\n"
       "Drive the simulation while it runs:\n"
-      "  zubcim sim --server http://127.0.0.1:5988 '{\"op\": \"set_disk\", \"disk\": 65536, \"state\": 3}'");
+      "  zubcim sim --server http://127.0.0.1:5988 '{\"op\": \"set_disk\", \"disk\": 110, \"state\": 3}'");
   serve->add_option("--listen", serveArgs->listen, "ADDR:PORT to listen on; default 127.0.0.1:5988 (5989 with --cert)");
   serve->add_option("--cert", serveArgs->cert, "PEM certificate: serve HTTPS");
   serve->add_option("--key", serveArgs->key, "PEM private key of --cert");
