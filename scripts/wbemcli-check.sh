@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Checks zubcim serve with Debian's wbemcli, the way a person would use it:
+# starts the server on a free loopback port (with a password file) on the
+# built-in simulated RAID stack and checks what wbemcli prints. One line per
+# check; a class that joins the catalogue adds its own lines.
+#   scripts/wbemcli-check.sh [BUILD_DIR]       (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+zubcim="$build/bin/zubcim"
+command -v wbemcli >/dev/null || { echo "wbemcli-check: wbemcli is not installed (sblim-wbemcli)" >&2; exit 1; }
+
+work=$(mktemp -d)
+servers=()
+cleanup() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start NAME ARGS...: zubcim serve on a free loopback port; sets $server and $port.
+start() {
+  local name=$1
+  shift
+  "$zubcim" serve --listen 127.0.0.1:0 "$@" >"$work/$name.out" 2>"$work/$name.log" &
+  server=$!
+  servers+=("$server")
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's|.*https\{0,1\}://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/$name.out")
+    [ -n "$port" ] && return 0
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wbemcli-check: the server did not start:" >&2
+  cat "$work/$name.log" >&2
+  exit 1
+}
+
+echo 's3cret' | "$zubcim" passwd --auth-file "$work/users" zubadmin
+start http --auth-file "$work/users"
+
+url="http://zubadmin:s3cret@127.0.0.1:$port"
+ns="$url/root/corvo_zub"
+disk() { echo "$ns:ZUB_StorageExtentDisk.CreationClassName=\"ZUB_StorageExtentDisk\",DeviceID=\"$1\",SystemCreationClassName=\"Corvo_ZUBe3.0\",SystemName=\"Disk_$1\""; }
+system() { echo "$ns:ZUB_ComputerSystem.CreationClassName=\"Corvo_ZUBe3.0\",Name=\"$1\""; }
+
+passed=0
+failed=0
+# check NAME LINES PATTERN -- COMMAND...: succeeds, prints LINES lines (- for
+# any number) and a line matching PATTERN (empty: no pattern).
+check() {
+  local name=$1 lines=$2 pattern=$3
+  shift 4
+  local out rc=0
+  out=$("$@" 2>&1) || rc=$?
+  local count
+  count=$(printf '%s' "$out" | grep -c '' || true)
+  if [ "$rc" -ne 0 ] || { [ "$lines" != - ] && [ "$count" -ne "$lines" ]; } ||
+     { [ -n "$pattern" ] && ! grep -qE -- "$pattern" <<<"$out"; }; then
+    echo "FAIL $name (exit $rc, $count lines, wanted ${lines} matching '$pattern'):"; echo "$out" | head -20
+    failed=$((failed + 1))
+  else
+    echo "ok   $name"; passed=$((passed + 1))
+  fi
+}
+# refused NAME PATTERN -- COMMAND...: fails (wbemcli exit 16) saying PATTERN.
+refused() {
+  local name=$1 pattern=$2
+  shift 3
+  local out rc=0
+  out=$("$@" 2>&1) || rc=$?
+  if [ "$rc" -eq 0 ] || ! grep -qE -- "$pattern" <<<"$out"; then
+    echo "FAIL $name (exit $rc, wanted an error matching '$pattern'):"; echo "$out" | head -20
+    failed=$((failed + 1))
+  else
+    echo "ok   $name"; passed=$((passed + 1))
+  fi
+}
+
+# The built-in topology: two controllers, four disks each (110-113, 210-213).
+check "ein disks"              8 '^127\.0\.0\.1:[0-9]+/root/corvo_zub:ZUB_StorageExtentDisk\.CreationClassName="ZUB_StorageExtentDisk",DeviceID="110",' -- wbemcli ein "$ns:ZUB_StorageExtentDisk"
+check "ein systems"            2 'Name="DOX SAS Controller"$' -- wbemcli ein "$ns:ZUB_ComputerSystem"
+check "ein via CIM_StorageExtent" 8 'DeviceID="213"' -- wbemcli ein "$ns:CIM_StorageExtent"
+check "ei disks"               8 'SerialNumber="WD-WCC2EAK10004",AvailableForPool=FALSE' -- wbemcli ei "$ns:ZUB_StorageExtentDisk"
+check "ei systems"             2 'Dedicated=' -- wbemcli ei "$ns:ZUB_ComputerSystem"
+check "gi disk"                1 ' CreationClassName="ZUB_StorageExtentDisk",DeviceID="212",.*DiskUsage=2,.*AvailableForPool=TRUE' -- wbemcli gi "$(disk 212)"
+check "gi disk, two properties" 1 ' DiskSize=1000204886016,Model="SEAGATE ST1000NM0023"$' -- wbemcli gi "$(disk 212)" DiskSize,Model
+check "gi system"              1 'Name="AHCI SATA Controller"' -- wbemcli gi "$(system 'AHCI SATA Controller')"
+check "ecn"                    - ':ZUB_StorageExtentDisk$' -- wbemcli ecn "$ns"
+check "ecn interop"            0 '' -- wbemcli ecn "$url/root/interop"
+check "gc system"              1 ':ZUB_ComputerSystem NameFormat=,Dedicated=,CreationClassName=,Name=$' -- wbemcli gc "$ns:ZUB_ComputerSystem"
+check "gc keys"                - '^-Name#=$' -- wbemcli gc -nl -t "$ns:ZUB_ComputerSystem"
+# No association class is in the catalogue yet: the answers are empty and
+# well-formed (the association tests use a scratch association).
+check "ai system"              0 '' -- wbemcli ai "$(system 'AHCI SATA Controller')"
+check "ain disk"               0 '' -- wbemcli ain "$(disk 110)"
+check "ri disk"                0 '' -- wbemcli ri "$(disk 110)"
+check "rin system"             0 '' -- wbemcli rin "$(system 'DOX SAS Controller')"
+# No class has an extrinsic method yet: cm reaches the method dispatch.
+refused "cm unknown method"    'CIM_ERR_METHOD_NOT_FOUND' -- wbemcli cm "$(system 'AHCI SATA Controller')" 'GetSupportedSizes.ElementType=2'
+refused "gi missing disk"      'CIM_ERR_NOT_FOUND' -- wbemcli gi "$(disk 999)"
+refused "ei unknown class"     'CIM_ERR_INVALID_CLASS.*ZUB_NoSuchClass' -- wbemcli ei "$ns:ZUB_NoSuchClass"
+refused "ei unknown namespace" 'CIM_ERR_INVALID_NAMESPACE' -- wbemcli ei "$url/root/cimv2:ZUB_ComputerSystem"
+refused "wrong password"       'Invalid username/password' -- wbemcli ein "http://zubadmin:wrong@127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
+refused "no password"          'Username/password required' -- wbemcli ein "http://127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
+refused "malformed request"    'HTTP response code said error' -- wbemcli gi "$ns:ZUB_StorageExtentDisk.DeviceID=\"a&b <c>\""
+# The simulation changes while the server runs.
+check "sim: disk 110 fails"    1 '"ok": ?true' -- "$zubcim" sim --server "$url" '{"op": "set_disk", "disk": 110, "state": 3}'
+check "gi failed disk"         1 'DiskState=3' -- wbemcli gi "$(disk 110)" DiskState
+
+# HTTPS, with a certificate made here.
+if openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \
+     -subj /CN=127.0.0.1 2>/dev/null; then
+  start https --cert "$work/cert.pem" --key "$work/key.pem"
+  check "https ein systems"    2 'Name="AHCI SATA Controller"$' -- wbemcli -noverify ein "https://127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
+else
+  echo "FAIL no certificate could be made (openssl)"; failed=$((failed + 1))
+fi
+
+for pid in "${servers[@]}"; do
+  kill "$pid"
+  wait "$pid" || { echo "FAIL a server did not stop cleanly on SIGTERM"; failed=$((failed + 1)); }
+done
+servers=()
+grep -q 'EnumerateInstances ZUB_StorageExtentDisk http=200 cim=0' "$work/http.log" ||
+  { echo "FAIL no request log line"; failed=$((failed + 1)); }
+echo "wbemcli: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
