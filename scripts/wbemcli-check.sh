@@ -132,9 +132,47 @@ refused "ei unknown namespace" 'CIM_ERR_INVALID_NAMESPACE' -- wbemcli ei "$url/r
 refused "wrong password"       'Invalid username/password' -- wbemcli ein "http://zubadmin:wrong@127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
 refused "no password"          'Username/password required' -- wbemcli ein "http://127.0.0.1:$port/root/corvo_zub:ZUB_ComputerSystem"
 refused "malformed request"    'HTTP response code said error' -- wbemcli gi "$ns:ZUB_StorageExtentDisk.DeviceID=\"a&b <c>\""
+# Indications: zubcim listen on a free port, a subscription made with
+# wbemcli ci (filter, destination, the subscription joining them), then the
+# disk failure below reaches the listener.
+"$zubcim" listen --port 0 >"$work/listen.out" 2>"$work/listen.err" &
+servers+=("$!")
+listen_port=""
+for _ in $(seq 100); do
+  listen_port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$work/listen.err")
+  [ -n "$listen_port" ] && break
+  sleep 0.1
+done
+interop="$url/root/interop"
+keys='SystemCreationClassName="CIM_ComputerSystem",SystemName="checkhost"'
+filter='CIM_IndicationFilter.CreationClassName="CIM_IndicationFilter",Name="zubAlerts",'$keys
+dest='CIM_ListenerDestinationCIMXML.CreationClassName="CIM_ListenerDestinationCIMXML",Name="zubListener",'$keys
+subscription="CIM_IndicationSubscription.Filter=root/interop:$filter,Handler=root/interop:$dest"
+refs="Filter=127.0.0.1:$port/root/interop:$filter,Handler=127.0.0.1:$port/root/interop:$dest"
+check "listen started"         1 '^[0-9]+$' -- echo "$listen_port"
+check "ci filter"              1 '/root/interop:CIM_IndicationFilter\..*Name="zubAlerts"' -- wbemcli ci "$interop:$filter" 'CreationClassName="CIM_IndicationFilter",Name="zubAlerts",'"$keys"',Query="SELECT * FROM ZUB_AlertIndication",QueryLanguage="WQL",SourceNamespace="root/corvo_zub"'
+check "ci destination"         1 'CIM_ListenerDestinationCIMXML\..*Name="zubListener"' -- wbemcli ci "$interop:$dest" 'CreationClassName="CIM_ListenerDestinationCIMXML",Name="zubListener",'"$keys"',Destination="http://127.0.0.1:'"$listen_port"'",PersistenceType=3'
+check "ci subscription"        1 'CIM_IndicationSubscription\.Filter=' -- wbemcli ci "$interop:$subscription" "SubscriptionState=2,$refs"
+check "ein subscriptions"      1 'Handler=.*Name="zubListener"' -- wbemcli ein "$interop:CIM_IndicationSubscription"
+refused "ci filter twice"      'CIM_ERR_ALREADY_EXISTS' -- wbemcli ci "$interop:$filter" 'CreationClassName="CIM_IndicationFilter",Name="zubAlerts",'"$keys"',Query="SELECT * FROM ZUB_AlertIndication",QueryLanguage="WQL"'
+refused "ci bad query"         'CIM_ERR_INVALID_QUERY' -- wbemcli ci "$interop:${filter/zubAlerts/other}" 'CreationClassName="CIM_IndicationFilter",Name="other",'"$keys"',Query="SELECT Name FROM ZUB_AlertIndication",QueryLanguage="WQL"'
+refused "di filter in use"     'CIM_ERR_FAILED' -- wbemcli di "$interop:$filter"
 # The simulation changes while the server runs.
 check "sim: disk 110 fails"    1 '"ok": ?true' -- "$zubcim" sim --server "$url" '{"op": "set_disk", "disk": 110, "state": 3}'
 check "gi failed disk"         1 'DiskState=3' -- wbemcli gi "$(disk 110)" DiskState
+# listened WHAT PATTERN: the listener prints a line matching PATTERN within a minute.
+listened() {
+  for _ in $(seq 600); do
+    if grep -qE -- "$2" "$work/listen.out"; then echo "ok   $1"; passed=$((passed + 1)); return; fi
+    sleep 0.1
+  done
+  echo "FAIL $1 (no line matching '$2'):"; head -20 "$work/listen.out"
+  failed=$((failed + 1))
+}
+listened "listen: disk 110 failed" '^[0-9]{14}\.[0-9]{6}\+000  ZUB_AlertDiskFailed  critical  //[^ ]*/root/corvo_zub:ZUB_StorageExtentDisk\..*DeviceID="110".*  Disk Failed$'
+check "di subscription"        0 '' -- wbemcli di "$interop:$subscription"
+check "ein no subscriptions"   0 '' -- wbemcli ein "$interop:CIM_IndicationSubscription"
+check "di destination"         0 '' -- wbemcli di "$interop:$dest"
 
 # HTTPS, with a certificate made here.
 if openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \

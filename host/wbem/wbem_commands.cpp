@@ -1,9 +1,11 @@
-// wbem_commands.cpp: zubcim serve, schema, passwd and sim.
+// wbem_commands.cpp: zubcim serve, schema, passwd and sim, and the
+// command line of listen.
 #include "host/wbem/wbem_commands.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -12,7 +14,9 @@
 #include "framework/catalog.h"
 #include "host/errors.h"
 #include "host/wbem/auth.h"
+#include "host/wbem/delivery.h"
 #include "host/wbem/http_front.h"
+#include "host/wbem/indications.h"
 #include "host/wbem/mof.h"
 #include "host/wbem/operations.h"
 #include "host/join.h"
@@ -23,14 +27,21 @@ namespace {
 
 using namespace zubwbem;
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-extern "C" void OnStopSignal(int) { g_stopRequested = 1; }
+// Set by the signal handler, read by the thread that stops the server: an
+// atomic, which a volatile flag read on another thread is not.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+extern "C" void OnStopSignal(int) { g_stopRequested = true; }
+
+// The subscriptions file next to --auth-file.
+constexpr const char* kSubscriptionsFileName = "zubcim-subscriptions.json";
 
 struct ServeArgs {
   std::string listen;
   std::string cert;
   std::string key;
   std::string authFile;
+  std::string subscriptions;
   bool insecure = false;
   size_t threads = 16;
 };
@@ -107,8 +118,24 @@ int Serve(const HostOptions& options, const ServeArgs& args, bool namespaceGiven
     AppendJoined(sessionOptions.nameSpace, "\\", part);
   Session session(sessionOptions);
 
+  // Subscriptions live in their own file, or next to the logins.
+  std::string subscriptionsFile = args.subscriptions;
+  if (subscriptionsFile.empty() && !args.authFile.empty())
+    subscriptionsFile = (std::filesystem::path(args.authFile).parent_path() / kSubscriptionsFileName).string();
+  SubscriptionStore store(schema, session.ComputerName(), subscriptionsFile);
+  std::string storeError;
+  if (!store.Load(&storeError)) throw BadInput("serve: " + storeError);
+  std::cerr << "zubcim serve: indication subscriptions "
+            << (subscriptionsFile.empty() ? std::string("are kept in memory only (--subscriptions FILE keeps them)")
+                                          : "are kept in " + subscriptionsFile)
+            << std::endl;
+  IndicationDelivery delivery(DeliverySettings{}, std::cerr);
+  store.OnDestinationDeleted([&delivery](const std::string& key) { delivery.Forget(key); });
+  IndicationRouter router(schema, store, delivery);
+  router.Start(Session::Alerts());
+
   ProviderGate gate(PathDefaults{session.ComputerName(), kClassNamespace});
-  Operations operations(schema, gate);
+  Operations operations(schema, gate, &store);
   HttpFront front(operations, auth ? &*auth : nullptr, &ApplySimChange, std::cerr);
   std::string error;
   if (!front.Bind(settings, &error)) throw HostError(kExitStartFailed, "serve: " + error);
@@ -117,7 +144,7 @@ int Serve(const HostOptions& options, const ServeArgs& args, bool namespaceGiven
             << (ipv6 ? "[" + settings.address + "]" : settings.address) << ":" << front.Port()
             << " (namespaces root/corvo_zub and root/interop)" << std::endl;
 
-  g_stopRequested = 0;
+  g_stopRequested = false;
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   std::atomic<bool> done{false};
@@ -128,6 +155,8 @@ int Serve(const HostOptions& options, const ServeArgs& args, bool namespaceGiven
   front.Run();
   done = true;
   watcher.join();
+  router.Stop();
+  delivery.Stop();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   std::cout << "zubcim: stopped" << std::endl;
@@ -202,12 +231,18 @@ std::function<std::optional<int>(const HostOptions&)> AddWbemCommands(CLI::App& 
       "  zubcim serve --auth-file users &\n"
       "  wbemcli ein 'http://admin:s3cret@127.0.0.1:5988/root/corvo_zub:ZUB_ComputerSystem'\n"
       "Drive the simulation while it runs:\n"
-      "  zubcim sim --server http://127.0.0.1:5988 '{\"op\": \"set_disk\", \"disk\": 110, \"state\": 3}'");
+      "  zubcim sim --server http://127.0.0.1:5988 '{\"op\": \"set_disk\", \"disk\": 110, \"state\": 3}'\n"
+      "Indications: clients subscribe in root/interop (see zubcim listen --help); the\n"
+      "subscriptions are kept in --subscriptions FILE, else in zubcim-subscriptions.json\n"
+      "next to --auth-file, else in memory only.");
   serve->add_option("--listen", serveArgs->listen, "ADDR:PORT to listen on; default 127.0.0.1:5988 (5989 with --cert)");
   serve->add_option("--cert", serveArgs->cert, "PEM certificate: serve HTTPS");
   serve->add_option("--key", serveArgs->key, "PEM private key of --cert");
   serve->add_option("--auth-file", serveArgs->authFile, "require HTTP Basic logins from this file (zubcim passwd)");
   serve->add_flag("--insecure", serveArgs->insecure, "allow a non-loopback address without --auth-file");
+  serve->add_option("--subscriptions", serveArgs->subscriptions,
+                    "keep indication subscriptions in this file (default: zubcim-subscriptions.json next to "
+                    "--auth-file; without either, in memory only)");
   serve->add_option("--threads", serveArgs->threads, "connections served at once")
       ->capture_default_str()
       ->check(CLI::Range(1, 256));
@@ -230,12 +265,38 @@ std::function<std::optional<int>(const HostOptions&)> AddWbemCommands(CLI::App& 
   sim->add_option("CHANGE", *simChange, "the change, e.g. '{\"op\": \"set_disk\", ...}'")->required();
   sim->add_flag("--no-verify", *simNoVerify, "accept any HTTPS certificate");
 
+  auto listenArgs = std::make_shared<ListenArgs>();
+  CLI::App* listen = app.add_subcommand("listen", "a CIM-XML indication listener: print every indication received");
+  listen->add_option("--port", listenArgs->port, "port to listen on (0: any free one)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  listen->add_option("--address", listenArgs->address, "address to listen on")->capture_default_str();
+  listen->footer(R"(Prints one line per indication: time, class, severity, element, description
+(with --json, the indication's class and properties as one JSON object).
+The listening address goes to standard error.
+
+A first session, in three terminals:
+  zubcim serve                         # CIM-XML on http://127.0.0.1:5988
+  zubcim listen                        # indications on http://127.0.0.1:5990
+  I=http://127.0.0.1:5988/root/interop
+  K='SystemCreationClassName="CIM_ComputerSystem",SystemName="me"'
+  F='CIM_IndicationFilter.CreationClassName="CIM_IndicationFilter",Name="alerts",'$K
+  D='CIM_ListenerDestinationCIMXML.CreationClassName="CIM_ListenerDestinationCIMXML",Name="me",'$K
+  wbemcli ci "$I:$F" 'Name="alerts",Query="SELECT * FROM ZUB_AlertIndication",QueryLanguage="WQL",SourceNamespace="root/corvo_zub",'$K
+  wbemcli ci "$I:$D" 'Name="me",Destination="http://127.0.0.1:5990",'$K
+  wbemcli ci "$I:CIM_IndicationSubscription.Filter=root/interop:$F,Handler=root/interop:$D" \
+    "SubscriptionState=2,Filter=127.0.0.1:5988/root/interop:$F,Handler=127.0.0.1:5988/root/interop:$D"
+  zubcim sim --server http://127.0.0.1:5988 '{"op": "set_disk", "disk": 110, "state": 3}'
+The listener prints the ZUB_AlertDiskFailed indication of disk 110.
+wbemcli di on the subscription's path ends the delivery.)");
+
   CLI::App* root = &app;
   return [=](const HostOptions& options) -> std::optional<int> {
     if (*serve) return Serve(options, *serveArgs, root->get_option("--namespace")->count() > 0);
     if (*schema) return Schema(*mof);
     if (*passwd) return Passwd(*passwdFile, *passwdUser);
     if (*sim) return SimClient(*simServer, *simChange, *simNoVerify);
+    if (*listen) return ListenCommand(options, *listenArgs);
     return std::nullopt;
   };
 }
